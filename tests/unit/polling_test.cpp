@@ -154,6 +154,7 @@ TEST(EndpointOverrides, TakeOnlyBareWebURLsAndPlainHttpOnlyToThisMachine) {
         {"http://127.3.2.1/q", "http://127.3.2.1/q"},
         {"HTTP://LocalHost:8080", "HTTP://LocalHost:8080"},
         {"http://[::1]:47311", "http://[::1]:47311"},
+        {"https://quintrel:s3cret@example.com/a@b", "https://quintrel:s3cret@example.com/a@b"},
         {"file:///etc/passwd", nullptr},
         {"https://example.com/?key=1", nullptr},
         {"http://staging.example.com", nullptr},
@@ -178,6 +179,8 @@ TEST(EndpointOverrides, TakeOnlyBareWebURLsAndPlainHttpOnlyToThisMachine) {
         EXPECT_EQ(endpoints.widgetURL, defaults.widgetURL);
         ASSERT_EQ(console.lines().size(), 1u) << value;
         EXPECT_EQ(console.lines()[0].starts_with("Ignoring QUINTREL_SERVICE_URL"), !inEffect);
+        // A password in the URL stays out of the log.
+        EXPECT_EQ(console.lines()[0].find("s3cret"), std::string::npos) << console.lines()[0];
     }
     // Each host is independent; an empty value is no override and says nothing.
     fakes::RecordingConsole console;
